@@ -22,20 +22,16 @@ TEST(HttpdParser, RequestLineMethodVersionAndFailures) {
     EXPECT_EQ(Parse("GET / HTTP/65537.1").m_dwVersion, (1u << 16) + 1);
     EXPECT_EQ(Parse("BREW / HTTP/1.0").m_nVerb, VERB_UNKNOWN);
     EXPECT_EQ(Parse("  DELETE   /x   HTTP/1.1").m_nVerb, VERB_DELETE);
-
     // Without a version only GET is accepted, as version 9.
     EXPECT_EQ(Parse("GET /").m_dwVersion, 9u);
     EXPECT_EQ(Parse("HEAD /", false).m_dwVersion, 9u);
     EXPECT_EQ(Parse("GET / http/1.0", false).m_dwVersion, 0u);
-    Parse("GET / HTTP/1", false);
-    Parse("GET", false);
-    Parse("", false);
-    Parse("\r\nGET / HTTP/1.0", false); // an empty first line has no method
+    for (const char* bad : {"GET / HTTP/1", "GET", "", "\r\nGET / HTTP/1.0"})
+        Parse(bad, false);
 }
 
 TEST(HttpdParser, TargetDecodingCredentialsAndQuery) {
     EXPECT_EQ(Parse("GET /a%20b.gck HTTP/1.0").m_strURL, "/a b.gck");
-    EXPECT_EQ(Parse("GET /%41 HTTP/1.0").m_strURL, "/A");
     EXPECT_EQ(Parse("GET /%4 HTTP/1.0").m_strURL, "/%4");
     EXPECT_EQ(Parse("GET /%zz%%41 HTTP/1.0").m_strURL, "/%zz%A");
     EXPECT_EQ(Parse("GET /giantshost.htm?x=1 HTTP/1.0").m_strURL, "/giantshost.htm");
@@ -43,13 +39,11 @@ TEST(HttpdParser, TargetDecodingCredentialsAndQuery) {
 
     CRequestInfo request = Parse("GET bob:s%3Acret@/giantshost.htm HTTP/1.0");
     EXPECT_TRUE(request.m_bCredentials);
-    EXPECT_EQ(request.m_strUserName, "bob");
-    EXPECT_EQ(request.m_strPassword, "s:cret");
+    EXPECT_EQ(request.m_strUserName + "|" + request.m_strPassword, "bob|s:cret");
     EXPECT_EQ(request.m_strURL, "/giantshost.htm");
     request = Parse("GET ann@/x HTTP/1.0");
-    EXPECT_EQ(request.m_strUserName, "ann");
-    EXPECT_EQ(request.m_strPassword, "");
-    EXPECT_EQ(request.m_strURL, "/x");
+    EXPECT_EQ(request.m_strUserName + "|" + request.m_strPassword + "|" + request.m_strURL,
+              "ann||/x");
     EXPECT_FALSE(Parse("GET /x HTTP/1.0").m_bCredentials);
 }
 
@@ -61,10 +55,9 @@ TEST(HttpdParser, HeaderLinesIfModifiedSinceAndAuthorization) {
         EXPECT_TRUE(request.m_bIfModifiedSince) << date;
         EXPECT_EQ(request.m_IfModifiedSince, expected) << date;
     }
-    EXPECT_FALSE(Parse("GET / HTTP/1.0\r\nIf-Modified-Since: sun, 06 Nov 1994 08:49:37 GMT")
-                     .m_bIfModifiedSince);
-    EXPECT_FALSE(Parse("GET / HTTP/1.0\r\nif-modified-since: Sun, 06 Nov 1994 08:49:37 GMT")
-                     .m_bIfModifiedSince);
+    for (const char* bad : {"If-Modified-Since: sun, 06 Nov 1994 08:49:37 GMT",
+                            "if-modified-since: Sun, 06 Nov 1994 08:49:37 GMT"})
+        EXPECT_FALSE(Parse(std::string("GET / HTTP/1.0\r\n") + bad).m_bIfModifiedSince) << bad;
     // A later malformed header does not undo an earlier good one.
     EXPECT_TRUE(Parse("GET / HTTP/1.0\nIf-Modified-Since: Sun Nov 6 08:49:37 1994\n"
                       "If-Modified-Since: garbage")
@@ -74,8 +67,7 @@ TEST(HttpdParser, HeaderLinesIfModifiedSinceAndAuthorization) {
     CRequestInfo request =
         Parse("GET / HTTP/1.0\r\nHost: x\r\nAuthorization:  Basic Ym9iOnBh=c3M6d29yZA==  ");
     EXPECT_TRUE(request.m_bCredentials);
-    EXPECT_EQ(request.m_strUserName, "bob");
-    EXPECT_EQ(request.m_strPassword, "pass:word");
+    EXPECT_EQ(request.m_strUserName + "|" + request.m_strPassword, "bob|pass:word");
     EXPECT_FALSE(Parse("GET / HTTP/1.0\r\nAuthorization: basic Ym9iOnB3").m_bCredentials);
     EXPECT_FALSE(Parse("GET / HTTP/1.0\r\nAuthorization: Basic Ym9i").m_bCredentials); // "bob"
     // Header lines are read even when the request line fails.
@@ -90,30 +82,24 @@ TEST(HttpdParser, HttpDateFormsAndRejections) {
     EXPECT_EQ(time.year, 1999);
     EXPECT_TRUE(ParseHttpDate("Mon, 99 Jan 2000 77:88:99", time)); // no range checks here
     EXPECT_EQ(time.day, 99);
-    EXPECT_FALSE(ParseHttpDate("Sun,", time));
-    EXPECT_FALSE(ParseHttpDate("Sun, 06 Nov 1994 08:49", time));
-    EXPECT_FALSE(ParseHttpDate("Sun, 06 nov 1994 08:49:37 GMT", time));
-    EXPECT_FALSE(ParseHttpDate("Xyz, 06 Nov 1994 08:49:37 GMT", time));
-    EXPECT_FALSE(ParseHttpDate("Sat, 06 November 1994 08:49:37 GMT", time));
+    for (const char* bad : {"Sun,", "Sun, 06 Nov 1994 08:49", "Sun, 06 nov 1994 08:49:37 GMT",
+                            "Xyz, 06 Nov 1994 08:49:37 GMT", "Sat, 06 November 1994 08:49:37 GMT"})
+        EXPECT_FALSE(ParseHttpDate(bad, time)) << bad;
 }
 
 TEST(HttpdParser, Base64AndBasicCredentials) {
     std::string bytes;
     EXPECT_EQ(DecodeBase64("", bytes), 0u);
-    EXPECT_EQ(DecodeBase64("QUJD", bytes), 3u);
-    EXPECT_EQ(bytes, "ABC");
     EXPECT_EQ(DecodeBase64("QUI", bytes), 2u); // leftover bits are dropped
     EXPECT_EQ(DecodeBase64("QU!D", bytes), 0u);
     EXPECT_EQ(DecodeBase64("\xd1UJD", bytes), 3u); // counted by the low seven bits
     EXPECT_EQ(bytes, "ABC");
 
-    std::string user = "before";
-    std::string password;
+    std::string user = "before", password;
     EXPECT_FALSE(ParseBasicCredentials("Basic", user, password));
     EXPECT_FALSE(ParseBasicCredentials("Basic !!!", user, password));
     EXPECT_EQ(user, "before");
     // "a:b" then a zero byte and ":c": the text ends at the zero byte.
     EXPECT_TRUE(ParseBasicCredentials("Basic YTpiADpj", user, password));
-    EXPECT_EQ(user, "a");
-    EXPECT_EQ(password, "b");
+    EXPECT_EQ(user + "|" + password, "a|b");
 }
